@@ -1,39 +1,126 @@
-// The board's store on a real SQLite file: migrations, posts and versions in
-// one transaction, the job queue's leases and back-off, rate buckets.
+// The board's store on both databases, the same tests for each: SQLite in a
+// temporary folder, and PostgreSQL in a throw-away cluster that this binary
+// starts once (pg_cluster.sh), with a fresh database a test. Then what
+// several servers and workers on one database rely on, with connections
+// racing on threads, and what only a server database does (restarts,
+// notifications between connections).
 #include "board/security/crypto.h"
 #include "board/store/board_store.h"
 #include "board/store/migrations.h"
-#include "board/store/sqlite_database.h"
+#include "board/store/open_database.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
 
 using namespace board::store;
+using Clock = std::chrono::steady_clock;
 
-class StoreTest : public ::testing::Test {
+// Runs a command and returns its standard output; "" with ok = false when
+// it fails.
+std::string runCommand(const std::string& command, bool& ok) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    ok = p != nullptr;
+    if (!p) return out;
+    char buf[512];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ok = ::pclose(p) == 0;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// One PostgreSQL cluster for the whole binary. Its cases fail (never skip)
+// when it cannot start: CI installs the server.
+class PgCluster : public ::testing::Environment {
+public:
+    static inline std::string dir, uri, error;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/qc-store-pg-XXXXXX";
+        if (!::mkdtemp(tmpl)) {
+            error = "cannot make a folder for the cluster";
+            return;
+        }
+        dir = tmpl;
+        bool ok = false;
+        uri = runCommand(std::string(QC_PG_CLUSTER) + " start " + dir, ok);
+        if (!ok || uri.rfind("postgresql://", 0) != 0) {
+            error = "pg_cluster.sh start failed (is PostgreSQL installed? scripts/setup installs it): " + uri;
+            uri.clear();
+        }
+    }
+    void TearDown() override {
+        if (dir.empty()) return;
+        bool ok = false;
+        runCommand(std::string(QC_PG_CLUSTER) + " stop " + dir + " 2>&1", ok);
+    }
+    // Runs `pg_cluster.sh what DIR` (down, up, restart).
+    static void control(const std::string& what) {
+        bool ok = false;
+        std::string out = runCommand(std::string(QC_PG_CLUSTER) + " " + what + " " + dir + " 2>&1", ok);
+        ASSERT_TRUE(ok) << "pg_cluster.sh " << what << ": " << out;
+    }
+    // A location on a database of its own name in the cluster.
+    static std::string database(const std::string& name) { return uri.substr(0, uri.rfind('/') + 1) + name; }
+};
+
+const auto* const kCluster = ::testing::AddGlobalTestEnvironment(new PgCluster);
+
+std::string storeName(const ::testing::TestParamInfo<std::string>& store) { return store.param; }
+
+class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         board::security::initCrypto();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("board-store-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        db_ = std::make_unique<SqliteDatabase>((dir_ / "board.sqlite3").string());
+        if (postgres()) {
+            ASSERT_FALSE(PgCluster::uri.empty()) << PgCluster::error;
+            admin_ = openDatabase(PgCluster::uri);
+        }
+        location_ = emptyLocation();
+        db_ = openDatabase(location_);
         migrate(*db_);
         store_ = std::make_unique<BoardStore>(*db_);
     }
     void TearDown() override {
         store_.reset();
         db_.reset();
-        std::filesystem::remove_all(dir_);
+        for (const auto& dir : dirs_) std::filesystem::remove_all(dir);
+        for (const auto& name : databases_) {
+            try {
+                admin_->acquire()->script("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+            } catch (const DatabaseError&) {
+            }
+        }
     }
-    static NewVersion version(std::uint8_t seed) {
+    // A new, empty store of this test's kind: a folder or a database.
+    std::string emptyLocation() {
+        static int serial = 0;
+        std::string name = "board_test_" + std::to_string(++serial);
+        if (postgres()) {
+            admin_->acquire()->script("CREATE DATABASE " + name);
+            databases_.push_back(name);
+            return PgCluster::database(name);
+        }
+        auto dir = std::filesystem::temp_directory_path() / ("qc-store-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(dir);
+        dirs_.push_back(dir);
+        return "sqlite:" + dir.string();
+    }
+    bool postgres() const { return GetParam() == "postgresql"; }
+    static NewVersion version(std::uint8_t seed, std::size_t drawingSize = 451000) {
         NewVersion v;
-        v.drawing = Blob(451000, seed);
+        v.drawing = Blob(drawingSize, seed);
         v.picture = Blob{0x89, 'P', 'N', 'G', seed};
         v.thumbnail = Blob{0x89, 'P', 'N', 'G', seed, 1};
         v.width = 320;
@@ -41,19 +128,85 @@ protected:
         v.showSeconds = 12.5;
         return v;
     }
-    std::filesystem::path dir_;
-    std::unique_ptr<SqliteDatabase> db_;
+    // Runs `body(i)` on n threads at once.
+    template <class F>
+    static void race(int n, F body) {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready < n) std::this_thread::yield();
+                body(i);
+            });
+        for (auto& t : threads) t.join();
+    }
+
+    std::vector<std::filesystem::path> dirs_;
+    std::vector<std::string> databases_;
+    std::string location_;
+    std::unique_ptr<Database> admin_;
+    std::unique_ptr<Database> db_;
     std::unique_ptr<BoardStore> store_;
 };
 
-TEST_F(StoreTest, migrations_run_once_and_again_change_nothing) {
-    EXPECT_EQ(migrate(*db_), 1);
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
+                         storeName);
+
+TEST_P(StoreTest, migrations_run_once_and_again_change_nothing_even_from_processes_starting_at_once) {
     EXPECT_EQ(migrate(*db_), 1);
     auto c = db_->acquire();
     EXPECT_EQ(c->query("SELECT COUNT(*) FROM schema_migrations").at(0).integer(0), 1);
+
+    c.reset();
+
+    // Three servers starting together on a database nobody migrated yet.
+    std::string fresh = emptyLocation();
+    std::vector<std::unique_ptr<Database>> servers;
+    for (int i = 0; i < 3; ++i) servers.push_back(openDatabase(fresh));
+    std::atomic<int> failures{0};
+    race(3, [&](int i) {
+        try {
+            if (migrate(*servers[static_cast<std::size_t>(i)]) != 1) ++failures;
+        } catch (const DatabaseError& e) {
+            ADD_FAILURE() << e.what();
+            ++failures;
+        }
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(servers[0]->acquire()->query("SELECT COUNT(*) FROM schema_migrations").at(0).integer(0), 1);
 }
 
-TEST_F(StoreTest, a_post_and_its_versions_keep_every_drawing_and_queue_their_jobs) {
+TEST_P(StoreTest, every_kind_of_value_reads_back_as_it_was_written) {
+    auto c = db_->acquire();
+    c->script(postgres() ? "CREATE TABLE kinds(i BIGINT, d DOUBLE PRECISION, s TEXT, b BYTEA)"
+                         : "CREATE TABLE kinds(i INTEGER, d REAL, s TEXT, b BLOB)");
+    Blob bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+    bytes.push_back(0);
+    const std::string text = "Żółw \"quoted\" 'single' \\x00 back\\slash ✓ $1";
+    const std::vector<std::vector<Value>> rows = {
+        {std::int64_t{INT64_MIN}, 0.1, text, bytes},
+        {std::int64_t{INT64_MAX}, -1e300, std::string(), Blob{}},
+        {nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const auto& r : rows) c->run("INSERT INTO kinds(i, d, s, b) VALUES($1, $2, $3, $4)", r);
+    auto back = c->query("SELECT i, d, s, b, LENGTH(s) FROM kinds ORDER BY i NULLS LAST");
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].integer(0), INT64_MIN);
+    EXPECT_EQ(back[0].real(1), 0.1);
+    EXPECT_EQ(back[0].text(2), text);
+    EXPECT_EQ(back[0].blob(3), bytes);
+    EXPECT_EQ(back[0].integer(4), 43) << "a computed column is an integer too";
+    EXPECT_EQ(back[1].integer(0), INT64_MAX);
+    EXPECT_EQ(back[1].real(1), -1e300);
+    EXPECT_EQ(back[1].text(2), "");
+    EXPECT_FALSE(back[1].isNull(3)) << "an empty blob is not NULL";
+    EXPECT_TRUE(back[1].blob(3).empty());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(back[2].isNull(i)) << "column " << i;
+}
+
+TEST_P(StoreTest, a_post_and_its_versions_keep_every_drawing_and_queue_their_jobs) {
     std::string id = store_->createPost("Meadow", "Ann", std::nullopt, version(1));
     ASSERT_EQ(id.size(), 8u);
     EXPECT_EQ(store_->addVersion(id, std::string("Meadow at dusk"), version(2)), 2);
@@ -64,8 +217,10 @@ TEST_F(StoreTest, a_post_and_its_versions_keep_every_drawing_and_queue_their_job
     ASSERT_TRUE(post);
     EXPECT_EQ(post->latest, 3);
     EXPECT_EQ(post->title, "Meadow at dusk");
+    EXPECT_EQ(post->showSeconds, 12.5);
     auto versions = store_->versions(id);
     ASSERT_EQ(versions.size(), 3u);
+    EXPECT_EQ(versions[2].title, "Meadow at dusk") << "a version without a title keeps the post's";
     for (int i = 0; i < 3; ++i) {
         auto drawing = store_->media(versions[i].drawing);
         ASSERT_TRUE(drawing);
@@ -79,9 +234,11 @@ TEST_F(StoreTest, a_post_and_its_versions_keep_every_drawing_and_queue_their_job
     EXPECT_EQ(store_->versions(again)[0].drawing, versions[0].drawing);
 }
 
-TEST_F(StoreTest, posts_page_newest_first_by_cursor_and_hidden_ones_stay_out) {
+TEST_P(StoreTest, posts_page_newest_first_by_cursor_and_hidden_ones_stay_out) {
     std::vector<std::string> ids;
-    for (int i = 0; i < 5; ++i) ids.push_back(store_->createPost("P" + std::to_string(i), i % 2 ? "Ann" : "Bob", std::nullopt, version(static_cast<std::uint8_t>(i))));
+    for (int i = 0; i < 5; ++i)
+        ids.push_back(store_->createPost("P" + std::to_string(i), i % 2 ? "Ann" : "Bob", std::nullopt,
+                                         version(static_cast<std::uint8_t>(i), 100)));
     store_->setPostHidden(ids[3], true);
     auto first = store_->posts(0, 2);
     ASSERT_EQ(first.size(), 2u);
@@ -93,47 +250,57 @@ TEST_F(StoreTest, posts_page_newest_first_by_cursor_and_hidden_ones_stay_out) {
     EXPECT_EQ(rest[1].id, ids[0]);
     EXPECT_EQ(store_->posts(0, 10, std::string("Ann")).size(), 1u);  // ids[1]; ids[3] is hidden
     EXPECT_EQ(store_->posts(0, 10, std::string("Ann"), true).size(), 2u);
+    EXPECT_EQ(store_->posts(std::int64_t{1} << 40, 10).size(), 4u) << "a cursor past 32 bits";
 }
 
-TEST_F(StoreTest, a_job_is_leased_retried_with_back_off_then_failed_with_its_message) {
+TEST_P(StoreTest, a_job_is_leased_retried_with_back_off_then_failed_with_its_message) {
     std::string id = store_->createPost("T", "A", std::nullopt, version(1));
     auto job = store_->claimJob(60000);
     ASSERT_TRUE(job);
     EXPECT_EQ(job->kind, "gif");
+    EXPECT_EQ(job->attempts, 1);
     EXPECT_EQ(job->drawing.size(), 451000u);
     auto other = store_->claimJob(60000);
     ASSERT_TRUE(other);
     EXPECT_EQ(other->kind, "mp4");
     EXPECT_FALSE(store_->claimJob(60000)) << "both are leased";
 
-    store_->failJob(job->id, "encoder crashed", 2, 60000);
+    EXPECT_TRUE(store_->failJob(job->id, job->attempts, "encoder crashed", 2, 60000));
     EXPECT_FALSE(store_->claimJob(60000)) << "the retry waits for its back-off";
-    store_->failJob(other->id, "first", 2, 0);
+    EXPECT_TRUE(store_->failJob(other->id, other->attempts, "first", 2, 0));
     auto retry = store_->claimJob(60000);
     ASSERT_TRUE(retry);
     EXPECT_EQ(retry->attempts, 2);
-    store_->failJob(retry->id, "second", 2, 0);
+    EXPECT_FALSE(store_->failJob(retry->id, 1, "stale", 2, 0)) << "the first attempt no longer holds it";
+    EXPECT_TRUE(store_->failJob(retry->id, retry->attempts, "second", 2, 0));
     auto versions = store_->versions(id);
     EXPECT_EQ(versions[0].mp4.state, "failed");
     EXPECT_EQ(versions[0].mp4.error, "second");
     EXPECT_EQ(versions[0].gif.state, "queued");
 }
 
-TEST_F(StoreTest, a_job_whose_lease_ran_out_is_taken_again_and_its_result_stored) {
+TEST_P(StoreTest, a_job_whose_lease_ran_out_is_taken_again_and_the_first_workers_late_result_is_not_stored) {
     std::string id = store_->createPost("T", "A", std::nullopt, version(1));
-    auto job = store_->claimJob(1);  // its worker "dies" at once
+    auto job = store_->claimJob(1);  // its worker stalls past its lease
     ASSERT_TRUE(job);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto again = store_->claimJob(60000);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->id, job->id);
-    store_->finishJob(again->id, "gif", Blob{'G', 'I', 'F'});
+    EXPECT_EQ(again->attempts, 2);
+
+    EXPECT_FALSE(store_->finishJob(job->id, job->attempts, "gif", Blob{'L', 'A', 'T', 'E'}));
+    EXPECT_FALSE(store_->hasMedia(board::security::sha256Hex(Blob{'L', 'A', 'T', 'E'})))
+        << "nothing of the late result is kept";
+    EXPECT_TRUE(store_->finishJob(again->id, again->attempts, "gif", Blob{'G', 'I', 'F'}));
+    EXPECT_FALSE(store_->finishJob(again->id, again->attempts, "gif", Blob{'T', 'W', 'O'})) << "done once";
+    EXPECT_FALSE(store_->failJob(job->id, job->attempts, "late failure", 3, 0));
     auto v = store_->versions(id)[0];
     EXPECT_EQ(v.gif.state, "done");
     EXPECT_EQ(store_->media(v.gif.result)->bytes, (Blob{'G', 'I', 'F'}));
 }
 
-TEST_F(StoreTest, a_token_bucket_refuses_past_its_capacity_and_says_how_long_to_wait) {
+TEST_P(StoreTest, a_token_bucket_refuses_past_its_capacity_and_says_how_long_to_wait) {
     EXPECT_EQ(store_->takeToken("post:1.2.3.4", 2, 1.0 / 60), 0);
     EXPECT_EQ(store_->takeToken("post:1.2.3.4", 2, 1.0 / 60), 0);
     double wait = store_->takeToken("post:1.2.3.4", 2, 1.0 / 60);
@@ -142,7 +309,7 @@ TEST_F(StoreTest, a_token_bucket_refuses_past_its_capacity_and_says_how_long_to_
     EXPECT_EQ(store_->takeToken("post:5.6.7.8", 2, 1.0 / 60), 0) << "another address has its own bucket";
 }
 
-TEST_F(StoreTest, a_failed_transaction_leaves_nothing_behind) {
+TEST_P(StoreTest, a_failed_transaction_leaves_nothing_behind) {
     auto c = db_->acquire();
     {
         Transaction t(*c);
@@ -151,18 +318,177 @@ TEST_F(StoreTest, a_failed_transaction_leaves_nothing_behind) {
     }
     EXPECT_TRUE(c->query("SELECT 1 FROM settings WHERE key = $1", {std::string("k")}).empty());
     EXPECT_THROW(c->run("INSERT INTO nosuchtable VALUES($1)", {std::int64_t{1}}), DatabaseError);
+    {
+        Transaction t(*c);
+        c->run("INSERT INTO settings(key, value) VALUES($1, $2)", {std::string("k"), std::string("v")});
+        EXPECT_THROW(c->run("INSERT INTO settings(key, value) VALUES($1, $2)", {std::string("k"), std::string("w")}),
+                     DatabaseError);
+    }
+    EXPECT_EQ(store_->setting("k", "fresh"), "fresh") << "the connection is usable after the failed transaction";
+    EXPECT_EQ(store_->setting("k", "other"), "fresh");
 }
 
-TEST_F(StoreTest, an_online_backup_is_one_file_holding_every_post) {
+TEST_P(StoreTest, a_backup_is_one_file_holding_every_post_or_a_pointer_to_pg_dump) {
     std::string id = store_->createPost("Kept", "Ann", std::string("hash"), version(7));
-    auto backup = dir_ / "backup.sqlite3";
+    auto backup = std::filesystem::temp_directory_path() / ("qc-store-backup-" + std::to_string(::getpid()));
+    if (postgres()) {
+        try {
+            db_->backup(backup.string());
+            FAIL() << "a server database has no backup of its own";
+        } catch (const DatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("pg_dump"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(backup));
+        return;
+    }
     db_->backup(backup.string());
-    SqliteDatabase copy(backup.string());
-    BoardStore restored(copy);
-    auto post = restored.post(id);
+    std::filesystem::create_directories(backup.string() + ".d");
+    std::filesystem::rename(backup, backup.string() + ".d/board.sqlite3");
+    {
+        auto copy = openDatabase("sqlite:" + backup.string() + ".d");
+        BoardStore restored(*copy);
+        auto post = restored.post(id);
+        ASSERT_TRUE(post);
+        EXPECT_EQ(post->title, "Kept");
+        EXPECT_EQ(restored.media(restored.versions(id)[0].drawing)->bytes, version(7).drawing);
+    }
+    std::filesystem::remove_all(backup.string() + ".d");
+}
+
+// Several servers and workers on one database: each thread is a server
+// with its own Database (its own connections).
+TEST_P(StoreTest, workers_on_several_connections_never_take_the_same_job) {
+    for (int i = 0; i < 12; ++i) store_->createPost("P", "A", std::nullopt, version(static_cast<std::uint8_t>(i), 64));
+    std::vector<std::unique_ptr<Database>> servers;
+    for (int i = 0; i < 4; ++i) servers.push_back(openDatabase(location_));
+    std::mutex m;
+    std::multiset<std::int64_t> taken;
+    race(4, [&](int i) {
+        BoardStore s(*servers[static_cast<std::size_t>(i)]);
+        while (auto job = s.claimJob(60000)) {
+            std::lock_guard<std::mutex> lock(m);
+            taken.insert(job->id);
+        }
+    });
+    EXPECT_EQ(taken.size(), 24u);
+    EXPECT_EQ(std::set<std::int64_t>(taken.begin(), taken.end()).size(), taken.size()) << "a job taken twice";
+}
+
+TEST_P(StoreTest, versions_sent_at_once_through_several_servers_get_distinct_numbers) {
+    std::string id = store_->createPost("P", "A", std::nullopt, version(0, 64));
+    std::vector<std::unique_ptr<Database>> servers;
+    for (int i = 0; i < 4; ++i) servers.push_back(openDatabase(location_));
+    std::mutex m;
+    std::vector<int> numbers;
+    race(4, [&](int i) {
+        BoardStore s(*servers[static_cast<std::size_t>(i)]);
+        for (int k = 0; k < 5; ++k) {
+            int n = s.addVersion(id, std::nullopt, version(static_cast<std::uint8_t>(10 * i + k + 1), 64));
+            std::lock_guard<std::mutex> lock(m);
+            numbers.push_back(n);
+        }
+    });
+    std::set<int> distinct(numbers.begin(), numbers.end());
+    EXPECT_EQ(distinct.size(), 20u);
+    EXPECT_EQ(*distinct.begin(), 2);
+    EXPECT_EQ(store_->post(id)->latest, 21);
+    EXPECT_EQ(store_->versions(id).size(), 21u);
+}
+
+TEST_P(StoreTest, a_rate_limit_holds_across_servers_taking_tokens_at_once) {
+    std::vector<std::unique_ptr<Database>> servers;
+    for (int i = 0; i < 4; ++i) servers.push_back(openDatabase(location_));
+    std::atomic<int> granted{0};
+    race(4, [&](int i) {
+        BoardStore s(*servers[static_cast<std::size_t>(i)]);
+        for (int k = 0; k < 6; ++k)
+            if (s.takeToken("post:9.9.9.9", 5, 1.0 / 3600) == 0) ++granted;
+    });
+    EXPECT_EQ(granted, 5);
+}
+
+// What only a server database does.
+class ServerStoreTest : public StoreTest {};
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServerStoreTest, ::testing::Values("postgresql"),
+                         storeName);
+
+TEST_P(ServerStoreTest, a_restart_makes_calls_unavailable_then_they_work_again_on_the_same_database) {
+    std::string id = store_->createPost("Before", "Ann", std::nullopt, version(1, 64));
+    auto other = openDatabase(location_);  // another server, idle across the restart
+    EXPECT_TRUE(BoardStore(*other).post(id));
+    auto held = db_->acquire();  // a request in flight across the restart
+    ASSERT_NO_FATAL_FAILURE(PgCluster::control("down"));
+    EXPECT_THROW(store_->post(id), DatabaseUnavailable);
+    try {
+        store_->createPost("During", "Ann", std::nullopt, version(2, 64));
+        ADD_FAILURE() << "stored while the server was down";
+    } catch (const DatabaseUnavailable& e) {
+        EXPECT_NE(std::string(e.what()).find("unavailable"), std::string::npos) << e.what();
+    }
+    ASSERT_NO_FATAL_FAILURE(PgCluster::control("up"));
+    EXPECT_THROW(held->query("SELECT 1"), DatabaseUnavailable) << "its connection went with the old server";
+    held.reset();
+    // Each idle connection is found gone before use: the first call works.
+    EXPECT_TRUE(BoardStore(*other).post(id));
+    auto post = store_->post(id);
     ASSERT_TRUE(post);
-    EXPECT_EQ(post->title, "Kept");
-    EXPECT_EQ(restored.media(restored.versions(id)[0].drawing)->bytes, version(7).drawing);
+    EXPECT_EQ(post->title, "Before");
+    EXPECT_EQ(store_->posts(0, 10).size(), 1u) << "nothing of the failed post was stored";
+    EXPECT_EQ(store_->addVersion(id, std::nullopt, version(3, 64)), 2);
+}
+
+TEST_P(ServerStoreTest, a_notification_at_commit_wakes_a_listener_on_another_connection) {
+    auto listener = db_->listen("board_jobs");
+    EXPECT_TRUE(listener->wait(1000)) << "a new listener looks for work once";
+    EXPECT_FALSE(listener->wait(100));
+    {
+        auto c = db_->acquire();
+        Transaction t(*c);
+        db_->notify(*c, "board_jobs");
+        // rolled back: nobody is told
+    }
+    EXPECT_FALSE(listener->wait(200));
+
+    auto other = openDatabase(location_);  // another server
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        BoardStore(*other).createPost("New", "Ann", std::nullopt, version(1, 64));
+    });
+    auto start = Clock::now();
+    bool woken = listener->wait(10000);
+    auto waited = Clock::now() - start;
+    poster.join();
+    EXPECT_TRUE(woken);
+    EXPECT_LT(waited, std::chrono::seconds(3)) << "woken by the post, not by the time running out";
+
+    // After a restart the listener connects again and says so once.
+    ASSERT_NO_FATAL_FAILURE(PgCluster::control("restart"));
+    auto until = Clock::now() + std::chrono::seconds(10);
+    bool again = false;
+    while (!again && Clock::now() < until) again = listener->wait(200);
+    EXPECT_TRUE(again) << "reconnected";
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        BoardStore(*other).createPost("After", "Ann", std::nullopt, version(2, 64));
+    });
+    start = Clock::now();
+    woken = listener->wait(10000);
+    later.join();
+    EXPECT_TRUE(woken);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_P(ServerStoreTest, an_unreachable_server_is_unavailable_and_its_password_is_never_shown) {
+    try {
+        openDatabase("postgresql://board:s3cret-pw@127.0.0.1:1/board");
+        FAIL() << "connected to nothing";
+    } catch (const DatabaseUnavailable& e) {
+        std::string what = e.what();
+        EXPECT_EQ(what.find("s3cret-pw"), std::string::npos) << what;
+        EXPECT_NE(what.find("postgresql://board:***@127.0.0.1:1/board"), std::string::npos) << what;
+    }
+    EXPECT_THROW(openDatabase("postgres://127.0.0.1:1/board"), DatabaseUnavailable) << "the short scheme";
 }
 
 }  // namespace
