@@ -6,6 +6,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Board, cleanUp, newDataDir, program, sample } from "../server/board.mjs";
 
@@ -80,6 +81,15 @@ test("migrate follows the command-line conventions and names what is wrong", () 
   assert.equal(missing.status, 1);
   assert.match(missing.stderr, /--from: no board in .*nothing \(.*nothing\/board\.sqlite3 is missing\)/);
   assert.equal(spawnSync("test", ["-e", join(work, "nothing")]).status, 1, "the missing board was made");
+  mkdirSync(join(work, "junk"));
+  writeFileSync(join(work, "junk", "board.sqlite3"), "not a database at all, and longer than its header");
+  const junk = migrate(["--from", `sqlite:${join(work, "junk")}`, "--to", `sqlite:${join(work, "to")}`]);
+  assert.equal(junk.status, 1);
+  assert.match(junk.stderr, /--from: .*junk\/board\.sqlite3 is not a board we can read \(file is not a database\)/);
+  const away = migrate(["--from", `sqlite:${source}`, "--to", "postgresql://someone:secret@127.0.0.1:1/board"]);
+  assert.equal(away.status, 1);
+  assert.match(away.stderr, /--to postgresql:\/\/someone:\*\*\*@127\.0\.0\.1:1\/board: /);
+  assert.doesNotMatch(away.stderr, /secret/);
 });
 
 test("a copy killed at any moment is finished by the same command, and a board is moved into nothing else", async () => {
