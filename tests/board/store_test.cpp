@@ -20,6 +20,13 @@
 #include <set>
 #include <thread>
 
+// libpqxx 6.4 keeps the result of a statement it failed to prepare on a
+// connection that broke (the restart case): a few hundred bytes once per
+// lost connection, which the store then drops. Not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:pqxx::connection_base::register_prepared\n";
+}
+
 namespace {
 
 using namespace board::store;
@@ -54,7 +61,8 @@ public:
         }
         dir = tmpl;
         bool ok = false;
-        uri = runCommand(std::string(QC_PG_CLUSTER) + " start " + dir, ok);
+        // The cluster goes with this process, even when a crash skips TearDown.
+        uri = runCommand("QC_PG_OWNER_PID=" + std::to_string(::getpid()) + " " + QC_PG_CLUSTER + " start " + dir, ok);
         if (!ok || uri.rfind("postgresql://", 0) != 0) {
             error = "pg_cluster.sh start failed (is PostgreSQL installed? scripts/setup installs it): " + uri;
             uri.clear();
@@ -128,7 +136,7 @@ protected:
         v.showSeconds = 12.5;
         return v;
     }
-    // Runs `body(i)` on n threads at once.
+    // Runs `body(i)` on n threads at once; an error fails the test.
     template <class F>
     static void race(int n, F body) {
         std::atomic<int> ready{0};
@@ -137,7 +145,11 @@ protected:
             threads.emplace_back([&, i] {
                 ++ready;
                 while (ready < n) std::this_thread::yield();
-                body(i);
+                try {
+                    body(i);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "thread " << i << ": " << e.what();
+                }
             });
         for (auto& t : threads) t.join();
     }
@@ -479,6 +491,28 @@ TEST_P(ServerStoreTest, a_notification_at_commit_wakes_a_listener_on_another_con
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
 }
 
+TEST_P(ServerStoreTest, text_keys_sort_byte_by_byte_as_on_sqlite_whatever_the_clusters_locale) {
+    // A database whose own collation puts "_" before "a" before "B".
+    std::string name = "board_icu_" + std::to_string(::getpid());
+    admin_->acquire()->script("CREATE DATABASE " + name +
+                              " TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'en-US' LOCALE 'C'");
+    databases_.push_back(name);
+    auto db = openDatabase(PgCluster::database(name));
+    migrate(*db);
+    auto c = db->acquire();
+    ASSERT_EQ(c->query("SELECT x FROM (VALUES ('a'), ('B')) v(x) ORDER BY x").at(0).text(0), "a");
+    c->run("INSERT INTO media(sha256, type, bytes, created) VALUES('m', 'png', $1, 't')", {Blob{1}});
+    for (std::string id : {"a1", "B1", "_1"}) {
+        c->run("INSERT INTO posts(id, title, artist, created, latest) VALUES($1, 't', 'a', 't', 1)", {id});
+        c->run("INSERT INTO versions(post_id, version, title, created, drawing, picture, thumbnail, width, height,"
+               " show_seconds) VALUES($1, 1, 't', 't', 'm', 'm', 'm', 1, 1, 1)",
+               {id});
+    }
+    std::vector<std::string> order;
+    for (const auto& v : BoardStore(*db).allVersions()) order.push_back(v.postId);
+    EXPECT_EQ(order, (std::vector<std::string>{"B1", "_1", "a1"}));
+}
+
 TEST_P(ServerStoreTest, an_unreachable_server_is_unavailable_and_its_password_is_never_shown) {
     try {
         openDatabase("postgresql://board:s3cret-pw@127.0.0.1:1/board");
@@ -488,7 +522,16 @@ TEST_P(ServerStoreTest, an_unreachable_server_is_unavailable_and_its_password_is
         EXPECT_EQ(what.find("s3cret-pw"), std::string::npos) << what;
         EXPECT_NE(what.find("postgresql://board:***@127.0.0.1:1/board"), std::string::npos) << what;
     }
-    EXPECT_THROW(openDatabase("postgres://127.0.0.1:1/board"), DatabaseUnavailable) << "the short scheme";
+    try {
+        openDatabase("postgres://127.0.0.1:1/board?sslmode=disable&password=an0ther-pw&application_name=x");
+        FAIL() << "connected to nothing";
+    } catch (const DatabaseUnavailable& e) {
+        std::string what = e.what();
+        EXPECT_EQ(what.find("an0ther-pw"), std::string::npos) << what;
+        EXPECT_NE(what.find("postgres://127.0.0.1:1/board?sslmode=disable&password=***&application_name=x"),
+                  std::string::npos)
+            << what;
+    }
 }
 
 }  // namespace
