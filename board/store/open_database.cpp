@@ -32,12 +32,23 @@ std::unique_ptr<Database> openDatabase(const std::string& location) {
 
 std::string describeLocation(const std::string& location) {
     if (!isServerUrl(location)) return location;
+    std::string out = location;
     // postgresql://user:secret@host/db -> postgresql://user:***@host/db
-    auto scheme = location.find("://") + 3;
-    auto at = location.find('@', scheme);
-    auto colon = location.find(':', scheme);
-    if (at == std::string::npos || colon == std::string::npos || colon > at) return location;
-    return location.substr(0, colon + 1) + "***" + location.substr(at);
+    auto scheme = out.find("://") + 3;
+    auto at = out.find('@', scheme);
+    auto slash = out.find('/', scheme);
+    if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
+        auto colon = out.find(':', scheme);
+        if (colon != std::string::npos && colon < at) out = out.substr(0, colon + 1) + "***" + out.substr(at);
+    }
+    // ...?sslmode=require&password=secret -> ...&password=***
+    auto query = out.find('?');
+    for (auto p = query; p != std::string::npos; p = out.find('&', p + 1)) {
+        if (out.compare(p + 1, 9, "password=") != 0) continue;
+        auto end = out.find('&', p + 1);
+        out = out.substr(0, p + 10) + "***" + (end == std::string::npos ? "" : out.substr(end));
+    }
+    return out;
 }
 
 }  // namespace board::store

@@ -61,7 +61,8 @@ public:
         }
         dir = tmpl;
         bool ok = false;
-        uri = runCommand(std::string(QC_PG_CLUSTER) + " start " + dir, ok);
+        // The cluster goes with this process, even when a crash skips TearDown.
+        uri = runCommand("QC_PG_OWNER_PID=" + std::to_string(::getpid()) + " " + QC_PG_CLUSTER + " start " + dir, ok);
         if (!ok || uri.rfind("postgresql://", 0) != 0) {
             error = "pg_cluster.sh start failed (is PostgreSQL installed? scripts/setup installs it): " + uri;
             uri.clear();
@@ -521,7 +522,16 @@ TEST_P(ServerStoreTest, an_unreachable_server_is_unavailable_and_its_password_is
         EXPECT_EQ(what.find("s3cret-pw"), std::string::npos) << what;
         EXPECT_NE(what.find("postgresql://board:***@127.0.0.1:1/board"), std::string::npos) << what;
     }
-    EXPECT_THROW(openDatabase("postgres://127.0.0.1:1/board"), DatabaseUnavailable) << "the short scheme";
+    try {
+        openDatabase("postgres://127.0.0.1:1/board?sslmode=disable&password=an0ther-pw&application_name=x");
+        FAIL() << "connected to nothing";
+    } catch (const DatabaseUnavailable& e) {
+        std::string what = e.what();
+        EXPECT_EQ(what.find("an0ther-pw"), std::string::npos) << what;
+        EXPECT_NE(what.find("postgres://127.0.0.1:1/board?sslmode=disable&password=***&application_name=x"),
+                  std::string::npos)
+            << what;
+    }
 }
 
 }  // namespace
